@@ -25,8 +25,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 . "$here/../../scripts/xvfb.sh"
 sqz_start_xvfb || exit 1
+prefix1252="$work/prefix-1252"
 cleanup() {
     WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$prefix1252" wineserver -k 2>/dev/null || true
     sqz_stop_xvfb
 }
 trap cleanup EXIT
@@ -310,6 +312,89 @@ result "A batch of 1,000 movies shows its progress, ignores other keys and stops
     ended "$launcher"
 )
 result "The images are drawn for the display's DPI: at 96 and at 192" $?
+
+# On a Western system: a prefix started in the English locale (ANSI code page 1252), with a Chinese font linked to the
+# user-interface fonts as Windows links one (FontLink\SystemLink) and standing for the face the program's dialogs name
+# (宋体, FontSubstitutes). Every text reads as the Chinese it is, never as mojibake:
+# the title, the columns' headings, the toolbar's captions, the status bar, the rows' comments, the Options dialog, the
+# About box, the question before a Test of the whole list and the rows after it, read back as UTF-16; the status bar
+# and the toolbar are painted (not blank). at-1252.png, options-1252.png, about-1252.png, question-1252.png and
+# tested-1252.png show them.
+(
+    set -e
+    export SQZ_WINEPREFIX="$prefix1252" SQZ_WINE_LOCALE=en_US.UTF-8
+    "$wine_run" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$prefix1252" wineserver -w
+    cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$prefix1252/drive_c/windows/Fonts/"
+    python3 - "$work/chinese-font.reg" <<'PY'
+import sys
+link = "wqy-microhei.ttc,WenQuanYi Micro Hei"
+multi = ",".join("%02x" % b for b in (link + "\0\0").encode("utf-16-le"))
+key = "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion"
+lines = ["Windows Registry Editor Version 5.00", "", "[%s\\FontLink\\SystemLink]" % key]
+lines += ['"%s"=hex(7):%s' % (face, multi) for face in
+          ("Tahoma", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Segoe UI", "Arial")]
+lines += ["", "[%s\\FontSubstitutes]" % key, '"宋体"="WenQuanYi Micro Hei"', '"SimSun"="WenQuanYi Micro Hei"', ""]
+open(sys.argv[1], "w", encoding="utf-16").write("\r\n".join(lines))
+PY
+    "$wine_run" regedit /S "$(winpath "$work/chinese-font.reg")"
+    WINEPREFIX="$prefix1252" wineserver -w
+    mkdir -p "$work/western"
+    cp "$corpus/$small" "$corpus/$extra" "$work/western/"
+    probe handoff "$(winpath "$work/western/$small")" "$(winpath "$work/western/$extra")"
+    desktop=sqz1252
+    "$wine_run" explorer "/desktop=$desktop,1024x768" "$(winpath "$work/app/Squozen.exe")" >/dev/null 2>&1 &
+    launcher=$!
+    probe wait 120 rows 2
+    probe wait 30 active "$title"
+    probe wait 1 codepage 1252
+    probe wait 1 title "$title"
+    probe wait 1 headings "名称|路径|原始大小|优化后大小|比率|版本|注释"
+    probe wait 1 captions "打开|测试|优化|移除|查看|帮助|退出"
+    probe wait 30 status2 "共计 2 个文件"
+    probe wait 1 row0 "${small,,}|*|12,790|||4|就绪"
+    probe wait 1 row1 "${extra,,}|*|*|||6|已优化"
+    sleep 1
+    shot at-1252
+    for part in status toolbar; do
+        colours=$(convert "$work/at-1252.png" -crop "$(probe rect $part)" +repage -format %k info:)
+        [ "$colours" -gt 3 ]
+    done
+    xdotool key alt+o
+    probe wait 30 menu 1
+    xdotool key o
+    probe wait 30 active "选项"
+    probe wait 1 texts "查看及播放 flash 文件|优化之前测试 flash 文件|优化所选定的 flash 文件|优化之前备份 flash 文件|优化时为文件添加保护|选项设置|双击文件|保存(&S)|取消(&C)"
+    sleep 0.5
+    shot options-1252
+    xdotool key Escape
+    probe wait 30 active "$title"
+    xdotool key alt+h
+    probe wait 30 menu 1
+    xdotool key a
+    probe wait 30 active "关于 Zenvola SWF Optimizer"
+    probe wait 1 texts "Zenvola SWF Optimizer 版本 1.10|Zenvola 软件工作室 出品|确定|技术支持：|http://www.zenvola.com|E-Mail:support@zenvola.com|警告：*"
+    sleep 0.5
+    shot about-1252
+    xdotool key Escape
+    probe wait 30 active "$title"
+    # The toolbar's Test with no row selected asks first (the menu's is greyed then); Enter answers yes.
+    read -r w h x y <<<"$(probe rect toolbar | tr 'x+' '  ')"
+    button=$(probe get button)
+    click_at $((x + button + button / 2)) $((y + h / 2))
+    probe wait 30 texts "*你要测试所有项目吗？*"
+    sleep 0.5
+    shot question-1252
+    xdotool key Return
+    probe wait 60 row0 "${small,,}|*|12,790|*|*%|4|已测试"
+    probe wait 30 status0 "已选择 0 个文件，0 K"
+    probe wait 1 row1 "${extra,,}|*|*|||6|已优化"
+    sleep 1
+    shot tested-1252
+    xdotool key alt+f x
+    ended "$launcher"
+)
+result "On a Western system (code page 1252) every text reads as the Chinese it is" $?
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
